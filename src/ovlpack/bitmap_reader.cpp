@@ -9,8 +9,8 @@ namespace ovlpack {
 namespace {
 
 constexpr std::size_t fileHeaderBytes = 14;
-constexpr std::size_t pixelOffsetField = 10;         // in the file header
-constexpr std::size_t infoHeaderSizeField = 14;      // first field of the info header
+constexpr std::size_t pixelOffsetField = 10;    // in the file header
+constexpr std::size_t infoHeaderSizeField = 14; // first field of the info header
 constexpr std::size_t widthField = 18;
 constexpr std::size_t heightField = 22;
 constexpr std::size_t bitCountField = 28;
@@ -35,7 +35,9 @@ std::uint16_t readUnsigned16(std::span<const std::uint8_t> bytes, std::size_t at
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-ReadError failure(ReadFailure kind, std::string message) { return ReadError{kind, std::move(message)}; }
+ReadError failure(ReadFailure kind, std::string message) {
+    return ReadError{kind, std::move(message)};
+}
 
 std::string hexByte(std::uint8_t value) {
     constexpr char digits[] = "0123456789ABCDEF";
@@ -79,14 +81,15 @@ std::optional<ReadError> decodeRle8(std::span<const std::uint8_t> data,
     int storedRow = 0; // 0 is the bottom row of the picture
     const auto pixelsAt = [&indices](int row, int x) {
         const auto pictureRow = static_cast<std::size_t>(pictureHeight - 1 - row);
-        return indices.begin() + static_cast<std::ptrdiff_t>(pictureRow * rowBytes +
-                                                             static_cast<std::size_t>(x));
+        return indices.begin() +
+               static_cast<std::ptrdiff_t>(pictureRow * rowBytes + static_cast<std::size_t>(x));
     };
     const auto stretchFits = [&](int length) {
         return storedRow < pictureHeight && column + length <= pictureWidth;
     };
     const auto where = [&] {
-        return " at column " + std::to_string(column) + " of stored row " + std::to_string(storedRow);
+        return " at column " + std::to_string(column) + " of stored row " +
+               std::to_string(storedRow);
     };
     while (at < data.size()) {
         if (data.size() - at < 2) {
@@ -116,7 +119,8 @@ std::optional<ReadError> decodeRle8(std::span<const std::uint8_t> data,
             return std::nullopt;
         case 2: { // delta
             if (data.size() - at < 2) {
-                return damaged("the data ends inside a delta record (byte " + std::to_string(at) + ")");
+                return damaged("the data ends inside a delta record (byte " + std::to_string(at) +
+                               ")");
             }
             const int right = data[at];
             const int up = data[at + 1];
@@ -176,8 +180,9 @@ ReadResult<IndexedPicture> readBitmap(std::span<const std::uint8_t> bytes) {
             if (bytes.size() >= 2) {
                 found += " " + hexByte(bytes[1]);
             }
-            return refuse(ReadFailure::notPicture, "not a bitmap: the file begins with " + found +
-                                                       "; needs \"BM\" (a Windows bitmap) or a PNG");
+            return refuse(ReadFailure::notPicture,
+                          "not a bitmap: the file begins with " + found +
+                              "; needs \"BM\" (a Windows bitmap) or a PNG");
         }
     }
     if (bytes.size() < fileHeaderBytes + 4) {
@@ -197,8 +202,8 @@ ReadResult<IndexedPicture> readBitmap(std::span<const std::uint8_t> bytes) {
     const std::uint16_t bitCount = readUnsigned16(bytes, bitCountField);
     if (bitCount != 8) {
         return refuse(ReadFailure::bitCount,
-                      std::to_string(bitCount) +
-                          " bits per pixel; needs 8 bits per pixel (save the picture as an 8-bit "
+                      std::to_string(bitCount) + (bitCount == 1 ? " bit" : " bits") +
+                          " per pixel; needs 8 bits per pixel (save the picture as an 8-bit "
                           "bitmap or as PNG)");
     }
     const std::int32_t width = readSigned32(bytes, widthField);
@@ -239,7 +244,8 @@ ReadResult<IndexedPicture> readBitmap(std::span<const std::uint8_t> bytes) {
     }
     for (std::size_t i = 0; i < colours; ++i) {
         const std::size_t at = headersEnd + i * colourEntryBytes;
-        result.value.palette[i] = Rgb{.red = bytes[at + 2], .green = bytes[at + 1], .blue = bytes[at]};
+        result.value.palette[i] =
+            Rgb{.red = bytes[at + 2], .green = bytes[at + 1], .blue = bytes[at]};
     }
 
     if (compression == compressionNone) {
@@ -251,9 +257,10 @@ ReadResult<IndexedPicture> readBitmap(std::span<const std::uint8_t> bytes) {
         }
         for (std::size_t storedRow = 0; storedRow < pictureHeight; ++storedRow) {
             const std::size_t pictureRow = topDown ? storedRow : pictureHeight - 1 - storedRow;
-            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(pixelOffset + storedRow * rowBytes),
-                        rowBytes,
-                        result.value.indices.begin() + static_cast<std::ptrdiff_t>(pictureRow * rowBytes));
+            std::copy_n(
+                bytes.begin() + static_cast<std::ptrdiff_t>(pixelOffset + storedRow * rowBytes),
+                rowBytes,
+                result.value.indices.begin() + static_cast<std::ptrdiff_t>(pictureRow * rowBytes));
         }
         return result;
     }

@@ -12,9 +12,9 @@
 namespace ovlpack {
 
 constexpr std::uint8_t endByte = 0;
-constexpr int longestRun = 7;     // pixels in one run byte: its top three bits
-constexpr int shortestGroup = 3;  // equal run bytes worth a multiplier byte
-constexpr int longestGroup = 30;  // run bytes behind one multiplier byte
+constexpr int longestRun = 7;    // pixels in one run byte: its top three bits
+constexpr int shortestGroup = 3; // equal run bytes worth a multiplier byte
+constexpr int longestGroup = 30; // run bytes behind one multiplier byte
 
 // Appends one run byte (count x 32 + colour) for the pixels of `row` from `position` on: 1 to 7
 // pixels of row[position]'s colour, never past the row's end. Returns the position after them.

@@ -39,7 +39,8 @@ void keepError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-void ignoreWarning(png_structp, png_const_charp) {}
+void ignoreWarning(png_structp, png_const_charp) {
+}
 
 enum class PngOutcome { decoded, wrongSize, damaged };
 
@@ -47,7 +48,8 @@ enum class PngOutcome { decoded, wrongSize, damaged };
 // so libpng's long jump out of a failed call skips nothing.
 PngOutcome decodeRgba(PngSource& source, std::uint8_t* rgba, std::uint32_t& width,
                       std::uint32_t& height) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, keepError, ignoreWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, keepError, ignoreWarning);
     if (png == nullptr) {
         std::strncpy(source.error, "libpng could not start", sizeof source.error - 1);
         return PngOutcome::damaged;
@@ -110,9 +112,9 @@ ReadResult<ColourGrid> readPng(std::span<const std::uint8_t> bytes) {
     std::uint32_t height = 0;
     switch (decodeRgba(source, rgba.data(), width, height)) {
     case PngOutcome::wrongSize:
-        result.error = ReadError{ReadFailure::layout, "a PNG of " + std::to_string(width) + " x " +
-                                                          std::to_string(height) +
-                                                          " pixels; needs 320 x 200"};
+        result.error =
+            ReadError{ReadFailure::layout, "a PNG of " + std::to_string(width) + " x " +
+                                               std::to_string(height) + " pixels; needs 320 x 200"};
         return result;
     case PngOutcome::damaged:
         result.error = ReadError{ReadFailure::layout, std::string("damaged PNG: ") + source.error};

@@ -81,7 +81,8 @@ void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     std::string temporary;
     int file = -1;
     for (int attempt = 0; file < 0; ++attempt) {
-        temporary = path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        temporary =
+            path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
         file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file < 0 && (errno != EEXIST || attempt == 99)) {
             throw RuntimeError{openErrorNumber(errno), path + " (create)"};

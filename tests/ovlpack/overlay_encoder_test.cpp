@@ -13,7 +13,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // n copies of a byte.
-Bytes repeated(std::size_t n, std::uint8_t byte) { return Bytes(n, byte); }
+Bytes repeated(std::size_t n, std::uint8_t byte) {
+    return Bytes(n, byte);
+}
 
 Bytes joined(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -73,12 +75,32 @@ TEST(EncodeRun, OneRunByteOfUpToSevenPixelsWithinTheRow) {
         std::size_t next;
     };
     const Case cases[] = {
-        {.name = "a long run stops at 7", .row = repeated(20, 5), .position = 0, .runByte = 229, .next = 7},
-        {.name = "a colour change ends the run", .row = {3, 3, 4, 4}, .position = 0, .runByte = 67, .next = 2},
+        {.name = "a long run stops at 7",
+         .row = repeated(20, 5),
+         .position = 0,
+         .runByte = 229,
+         .next = 7},
+        {.name = "a colour change ends the run",
+         .row = {3, 3, 4, 4},
+         .position = 0,
+         .runByte = 67,
+         .next = 2},
         {.name = "a single pixel", .row = {1, 2, 1}, .position = 1, .runByte = 34, .next = 2},
-        {.name = "the row's end ends the run", .row = repeated(10, 26), .position = 7, .runByte = 122, .next = 10},
-        {.name = "the last pixel", .row = repeated(320, 4), .position = 319, .runByte = 36, .next = 320},
-        {.name = "from inside a run", .row = {0, 9, 9, 9, 9, 9, 9, 9, 9, 9}, .position = 2, .runByte = 233, .next = 9},
+        {.name = "the row's end ends the run",
+         .row = repeated(10, 26),
+         .position = 7,
+         .runByte = 122,
+         .next = 10},
+        {.name = "the last pixel",
+         .row = repeated(320, 4),
+         .position = 319,
+         .runByte = 36,
+         .next = 320},
+        {.name = "from inside a run",
+         .row = {0, 9, 9, 9, 9, 9, 9, 9, 9, 9},
+         .position = 2,
+         .runByte = 233,
+         .next = 9},
     };
     for (const Case& c : cases) {
         Bytes firstLevel = {99};
@@ -134,15 +156,31 @@ TEST(PackRepeats, GroupsGreedilyFromTheLeft) {
         Bytes secondLevel;
     };
     const Case cases[] = {
-        {.name = "two equal bytes stay plain", .firstLevel = {40, 40, 0}, .secondLevel = {40, 40, 0}},
+        {.name = "two equal bytes stay plain",
+         .firstLevel = {40, 40, 0},
+         .secondLevel = {40, 40, 0}},
         {.name = "three make a group", .firstLevel = {40, 40, 40, 0}, .secondLevel = {3, 40, 0}},
-        {.name = "30 make one group", .firstLevel = joined({repeated(30, 224), {0}}), .secondLevel = {30, 224, 0}},
-        {.name = "31: a group and a plain byte", .firstLevel = joined({repeated(31, 224), {0}}), .secondLevel = {30, 224, 224, 0}},
-        {.name = "32: a group and two plain bytes", .firstLevel = joined({repeated(32, 224), {0}}), .secondLevel = {30, 224, 224, 224, 0}},
-        {.name = "33: two groups", .firstLevel = joined({repeated(33, 224), {0}}), .secondLevel = {30, 224, 3, 224, 0}},
-        {.name = "mixed", .firstLevel = {33, 34, 34, 34, 34, 35, 35, 0}, .secondLevel = {33, 4, 34, 35, 35, 0}},
-        {.name = "bytes behind the end byte are ignored", .firstLevel = {50, 0, 50, 50, 50}, .secondLevel = {50, 0}},
-        {.name = "without an end byte the bytes end it", .firstLevel = {50, 50, 50}, .secondLevel = {3, 50, 0}},
+        {.name = "30 make one group",
+         .firstLevel = joined({repeated(30, 224), {0}}),
+         .secondLevel = {30, 224, 0}},
+        {.name = "31: a group and a plain byte",
+         .firstLevel = joined({repeated(31, 224), {0}}),
+         .secondLevel = {30, 224, 224, 0}},
+        {.name = "32: a group and two plain bytes",
+         .firstLevel = joined({repeated(32, 224), {0}}),
+         .secondLevel = {30, 224, 224, 224, 0}},
+        {.name = "33: two groups",
+         .firstLevel = joined({repeated(33, 224), {0}}),
+         .secondLevel = {30, 224, 3, 224, 0}},
+        {.name = "mixed",
+         .firstLevel = {33, 34, 34, 34, 34, 35, 35, 0},
+         .secondLevel = {33, 4, 34, 35, 35, 0}},
+        {.name = "bytes behind the end byte are ignored",
+         .firstLevel = {50, 0, 50, 50, 50},
+         .secondLevel = {50, 0}},
+        {.name = "without an end byte the bytes end it",
+         .firstLevel = {50, 50, 50},
+         .secondLevel = {3, 50, 0}},
         {.name = "nothing at all", .firstLevel = {}, .secondLevel = {0}},
     };
     for (const Case& c : cases) {
@@ -165,7 +203,8 @@ TEST(PackRepeats, GroupsGoAcrossTheRowEnd) {
     ColourGrid grid = uniformGrid(0);
     std::fill_n(grid.begin() + 306, 14 + 7, 1);
     const Bytes firstLevel = encodeRows(grid);
-    const Bytes firstTwoRows = joined({repeated(43, 224), {160, 225, 225}, {225}, repeated(44, 224), {160}});
+    const Bytes firstTwoRows =
+        joined({repeated(43, 224), {160, 225, 225}, {225}, repeated(44, 224), {160}});
     ASSERT_GT(firstLevel.size(), firstTwoRows.size());
     EXPECT_EQ(Bytes(firstLevel.begin(), firstLevel.begin() + 92), firstTwoRows);
 

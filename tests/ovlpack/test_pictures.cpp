@@ -22,7 +22,9 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 } // namespace
 
-IndexedImage uniformImage(Rgb colour) { return IndexedImage{.palette = {colour}}; }
+IndexedImage uniformImage(Rgb colour) {
+    return IndexedImage{.palette = {colour}};
+}
 
 IndexedImage randomImage(std::uint32_t seed) {
     std::mt19937 engine(seed);
@@ -75,7 +77,7 @@ std::vector<std::uint8_t> writeBitmap(const IndexedImage& image, const BitmapLay
     put16(out, 1); // planes
     put16(out, layout.bitCount);
     put32(out, layout.compression);
-    put32(out, 0); // image size: may be 0 for uncompressed rows
+    put32(out, 0);    // image size: may be 0 for uncompressed rows
     put32(out, 2835); // 72 dots an inch, both ways
     put32(out, 2835);
     put32(out, layout.coloursUsed.value_or(static_cast<std::uint32_t>(image.palette.size())));
@@ -105,7 +107,8 @@ void appendToVector(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-void flushNothing(png_structp) {}
+void flushNothing(png_structp) {
+}
 
 int channelsOf(int colourType) {
     switch (colourType) {
@@ -124,7 +127,8 @@ int channelsOf(int colourType) {
 // Packs sample values into PNG rows: big-endian 16-bit samples, sub-byte samples from the top
 // bit down.
 std::vector<std::vector<std::uint8_t>> packRows(const PngLayout& layout) {
-    const std::size_t perRow = layout.width * static_cast<std::size_t>(channelsOf(layout.colourType));
+    const std::size_t perRow =
+        layout.width * static_cast<std::size_t>(channelsOf(layout.colourType));
     std::vector<std::vector<std::uint8_t>> rows(layout.height);
     for (std::size_t y = 0; y < layout.height; ++y) {
         auto& row = rows[y];

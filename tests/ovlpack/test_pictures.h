@@ -12,7 +12,7 @@ namespace ovlpack::testing {
 
 // A picture of palette indices, rows from the top, with its colour table.
 struct IndexedImage {
-    std::vector<Rgb> palette;
+    std::vector<Rgb> palette{};
     std::vector<std::uint8_t> indices = std::vector<std::uint8_t>(picturePixels, 0);
 
     void set(int x, int y, std::uint8_t index) {
@@ -36,10 +36,10 @@ struct BitmapLayout {
     std::uint16_t bitCount = 8;
     std::uint32_t compression = 0; // 1: RLE8, with the records in `rle8`
     std::uint32_t infoHeaderSize = 40;
-    std::optional<std::uint32_t> coloursUsed; // the field; by default the table's length
-    std::optional<std::uint32_t> pixelOffset; // by default right behind the colour table
-    std::uint32_t fileSizeField = 0;          // writers put 0 or the size; the reader ignores it
-    std::vector<std::uint8_t> rle8;           // the RLE8 records, written as they are
+    std::optional<std::uint32_t> coloursUsed{}; // the field; by default the table's length
+    std::optional<std::uint32_t> pixelOffset{}; // by default right behind the colour table
+    std::uint32_t fileSizeField = 0;            // writers put 0 or the size; the reader ignores it
+    std::vector<std::uint8_t> rle8{};           // the RLE8 records, written as they are
 };
 
 // The file header, the info header (the fields after the 40th byte zero), the image's colour
@@ -53,10 +53,10 @@ struct PngLayout {
     int bitDepth = 8;
     bool interlaced = false;
     // Sample values at the bit depth, channel after channel, pixel after pixel, rows from the top.
-    std::vector<std::uint16_t> samples;
-    std::vector<Rgb> palette;               // colour type 3
-    std::vector<std::uint8_t> paletteAlpha; // tRNS of colour type 3
-    std::optional<std::vector<std::uint16_t>> transparentSample; // tRNS of grey (1) or RGB (3)
+    std::vector<std::uint16_t> samples{};
+    std::vector<Rgb> palette{};                                    // colour type 3
+    std::vector<std::uint8_t> paletteAlpha{};                      // tRNS of colour type 3
+    std::optional<std::vector<std::uint16_t>> transparentSample{}; // tRNS of grey (1) or RGB (3)
 };
 
 std::vector<std::uint8_t> writePng(const PngLayout& layout);
