@@ -19,13 +19,17 @@ void Pot::setRates(std::int16_t accelerationRate, std::int16_t decelerationRate)
 
 void Pot::update(const KeyReader& keys) {
     const std::int16_t remembered = velocity;
+    // The keys' pushes are summed wide, so a key held against the end of the velocity's range
+    // still counts as acting: the velocity then stays at the bound instead of decaying.
+    std::int32_t pushed = velocity;
     if (keys.keyDown(decreaseKey)) {
-        velocity = saturate16(std::int32_t{velocity} - acceleration);
+        pushed = pushed - acceleration;
     }
     if (keys.keyDown(increaseKey)) {
-        velocity = saturate16(std::int32_t{velocity} + acceleration);
+        pushed = pushed + acceleration;
     }
-    if (velocity == remembered) {
+    velocity = saturate16(pushed);
+    if (pushed == remembered) {
         // No key changed it: the knob coasts toward rest, never past 0.
         const std::int32_t magnitude = std::abs(std::int32_t{velocity});
         const std::int32_t decay = std::min(std::abs(std::int32_t{deceleration}), magnitude);
