@@ -71,5 +71,11 @@ int main(int argc, char** argv) {
     } catch (const DisplayUnavailable& error) {
         std::cerr << error.what() << '\n';
         return 1;
+    } catch (const std::exception& error) {
+        // Nothing the console does raises anything else; should a library call do so, the
+        // window still closes and the run ends with a message rather than an abort.
+        host->leaveGraphics();
+        std::cerr << "tavolen: " << error.what() << '\n';
+        return 1;
     }
 }

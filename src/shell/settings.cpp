@@ -31,6 +31,9 @@ std::int16_t SettingsReader::next() {
     const auto* last = reinterpret_cast<const char*>(bytes_.data() + position_);
     if (first != last && *first == '+') {
         ++first; // a leading plus sign is part of a signed number
+        if (first != last && *first == '-') {
+            throw RuntimeError(errorInvalidNumber, place_); // but one sign only
+        }
     }
     std::int16_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -213,6 +214,94 @@ std::vector<std::vector<std::string>> readCsv(const std::string& text) {
         rows.push_back(fields);
     }
     return rows;
+}
+
+PixelBounds boundsOfColour(const Shot& shot, std::array<std::uint8_t, 3> colour) {
+    PixelBounds bounds;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (shot.at(x, y) != colour) {
+                continue;
+            }
+            if (bounds.count == 0) {
+                bounds.left = bounds.right = x;
+                bounds.top = bounds.bottom = y;
+            }
+            bounds.left = std::min(bounds.left, x);
+            bounds.right = std::max(bounds.right, x);
+            bounds.top = std::min(bounds.top, y);
+            bounds.bottom = std::max(bounds.bottom, y);
+            ++bounds.count;
+        }
+    }
+    return bounds;
+}
+
+int litPixels(const Shot& shot) {
+    int lit = 0;
+    for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3) {
+        if (shot.rgb[i] != 0 || shot.rgb[i + 1] != 0 || shot.rgb[i + 2] != 0) {
+            ++lit;
+        }
+    }
+    return lit;
+}
+
+Trace::Trace(const std::string& text) {
+    auto table = readCsv(text);
+    if (table.empty()) {
+        throw std::runtime_error("empty trace");
+    }
+    header_ = table.front();
+    rows_.assign(table.begin() + 1, table.end());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].size() != header_.size()) {
+            throw std::runtime_error("trace row " + std::to_string(i) + " has " +
+                                     std::to_string(rows_[i].size()) + " fields, the header " +
+                                     std::to_string(header_.size()));
+        }
+    }
+}
+
+bool Trace::hasColumn(const std::string& column) const {
+    return std::find(header_.begin(), header_.end(), column) != header_.end();
+}
+
+std::size_t Trace::index(const std::string& column) const {
+    const auto it = std::find(header_.begin(), header_.end(), column);
+    if (it == header_.end()) {
+        throw std::runtime_error("no trace column " + column);
+    }
+    return static_cast<std::size_t>(it - header_.begin());
+}
+
+std::int64_t Trace::at(std::size_t frame, const std::string& column) const {
+    const std::string& cell = rows_.at(frame).at(index(column));
+    std::size_t used = 0;
+    const long long value = std::stoll(cell, &used);
+    if (used != cell.size()) {
+        throw std::runtime_error("trace cell '" + cell + "' is not a whole number");
+    }
+    return value;
+}
+
+std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        const bool last = end == std::string::npos;
+        if (last) {
+            end = text.size();
+        }
+        std::string line = text.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+        begin = last ? text.size() : end + 1;
+    }
+    return lines;
 }
 
 } // namespace e2e

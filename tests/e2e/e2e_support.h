@@ -60,4 +60,35 @@ Shot readShot(const std::filesystem::path& path);
 // Splits CSV trace text into rows of fields (the header row first).
 std::vector<std::vector<std::string>> readCsv(const std::string& text);
 
+// Where the pixels of one colour lie in a shot: how many, and their bounding box.
+struct PixelBounds {
+    int count = 0;
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+};
+PixelBounds boundsOfColour(const Shot& shot, std::array<std::uint8_t, 3> colour);
+// The number of pixels in a shot that are not black.
+int litPixels(const Shot& shot);
+
+// A trace file read by column name: frame rows after the header.
+class Trace {
+  public:
+    explicit Trace(const std::string& text); // throws std::runtime_error on a ragged or empty table
+    const std::vector<std::string>& header() const { return header_; }
+    std::size_t frames() const { return rows_.size(); }
+    std::int64_t at(std::size_t frame, const std::string& column) const;
+    bool hasColumn(const std::string& column) const;
+
+  private:
+    std::size_t index(const std::string& column) const;
+    std::vector<std::string> header_;
+    std::vector<std::vector<std::string>> rows_;
+};
+
+// The lines of a text, split at LF with a CR before it dropped; a last line without its LF
+// counts too.
+std::vector<std::string> textLines(const std::string& text);
+
 } // namespace e2e
