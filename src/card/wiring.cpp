@@ -97,7 +97,7 @@ bool CardWiring::connected(std::int16_t a, std::int16_t b) const {
             return false;
         }
     }
-    return false;
+    return a == b; // a walk that never came round ends as if it had: a is met, b is not
 }
 
 bool CardWiring::cardPresent() const { return link(2) == 4; }

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "host/scancodes.h"
 
@@ -68,17 +70,45 @@ double secondsSinceLocalMidnight() {
            static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-std::string displayUnavailableMessage(const char* sdlError) {
-    return std::string("tavolen: cannot open a window (SDL: ") + sdlError +
+std::string displayUnavailableMessage(const std::string& reason) {
+    return "tavolen: cannot open a window (" + reason +
            "); is a display available? --headless runs without one";
+}
+
+std::string sdlReason() {
+    return std::string("SDL: ") + SDL_GetError();
+}
+
+// False when no display can be there: no X or Wayland display named and no graphics device for
+// a console driver. Asking SDL then would only add the display libraries' own complaints.
+bool displayMayExist() {
+    std::error_code ignored;
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY") ||
+           std::filesystem::exists("/dev/dri", ignored);
+}
+
+// The memory-only drivers, unless the user asked for one by name.
+bool invisibleVideoDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return true;
+    }
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy") {
+        return false;
+    }
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    return requested == nullptr || std::string(requested).find(name) == std::string::npos;
 }
 
 } // namespace
 
 struct SdlHost::Window {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     Picture shown{};   // the picture now on the screen
     bool stale = true; // the screen must be drawn again: new window, resize, expose, fullscreen
 
@@ -86,12 +116,6 @@ struct SdlHost::Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     ~Window() {
-        if (texture != nullptr) {
-            SDL_DestroyTexture(texture);
-        }
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
-        }
         if (window != nullptr) {
             SDL_DestroyWindow(window);
         }
@@ -109,7 +133,9 @@ SdlHost::~SdlHost() {
     }
 }
 
-std::int32_t SdlHost::ticks() { return ticksSinceMidnight(secondsSinceLocalMidnight()); }
+std::int32_t SdlHost::ticks() {
+    return ticksSinceMidnight(secondsSinceLocalMidnight());
+}
 
 void SdlHost::waitForTickChange(std::int32_t from) {
     for (;;) {
@@ -125,43 +151,54 @@ void SdlHost::waitForTickChange(std::int32_t from) {
     }
 }
 
-void SdlHost::idle() { std::this_thread::sleep_for(idleStep); }
+void SdlHost::idle() {
+    std::this_thread::sleep_for(idleStep);
+}
 
 void SdlHost::enterGraphics() {
     if (window_) {
         return;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (!displayMayExist()) {
+        throw DisplayUnavailable(
+            displayUnavailableMessage("neither DISPLAY nor WAYLAND_DISPLAY is set"));
+    }
+    // A GPU renderer would scale the picture for free, but without a GPU (Xvfb, remote X) it
+    // runs a software rasteriser on every core; the picture is scaled here instead.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdlUsed_ = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw DisplayUnavailable(displayUnavailableMessage(SDL_GetError()));
+        throw DisplayUnavailable(displayUnavailableMessage(sdlReason()));
     }
     videoStarted_ = true;
-    sdlUsed_ = true;
+    // Without any display SDL settles for a driver that draws into memory; a window nobody can
+    // see, that never closes, is worse than the message.
+    if (invisibleVideoDriver()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string message = displayUnavailableMessage(
+            driver == nullptr ? std::string("SDL found no video driver")
+                              : std::string("SDL found only its ") + driver + " video driver");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted_ = false;
+        throw DisplayUnavailable(message);
+    }
 
     auto window = std::make_unique<Window>();
     const Uint32 flags = Uint32{SDL_WINDOW_RESIZABLE} |
                          (options_.fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : 0u);
-    window->window =
-        SDL_CreateWindow("Tavolen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         screenWidth * options_.scale,
-                         screenWidth * options_.scale * pictureAspectHeight / pictureAspectWidth,
-                         flags);
-    if (window->window != nullptr) {
-        window->renderer = SDL_CreateRenderer(window->window, -1, 0);
-    }
-    if (window->renderer != nullptr) {
-        window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
-    }
-    if (window->texture == nullptr) {
-        const std::string message = displayUnavailableMessage(SDL_GetError());
+    window->window = SDL_CreateWindow(
+        "Tavolen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth * options_.scale,
+        screenWidth * options_.scale * pictureAspectHeight / pictureAspectWidth, flags);
+    // The window's own surface (shared memory on X11): a frame sends only the rows it changed.
+    if (window->window == nullptr || SDL_GetWindowSurface(window->window) == nullptr) {
+        const std::string message = displayUnavailableMessage(sdlReason());
         window.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoStarted_ = false;
         throw DisplayUnavailable(message);
     }
-    SDL_SetWindowMinimumSize(window->window, screenWidth, screenWidth * pictureAspectHeight /
-                                                              pictureAspectWidth);
+    SDL_SetWindowMinimumSize(window->window, screenWidth,
+                             screenWidth * pictureAspectHeight / pictureAspectWidth);
     // The rifle's aim mark is the pointer; typed text is never read, so no input method either.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
@@ -188,54 +225,102 @@ void SdlHost::setPaletteEntry(int entry, int red, int green, int blue) {
     }
 }
 
-Picture& SdlHost::display() { return display_; }
+Picture& SdlHost::display() {
+    return display_;
+}
 
 void SdlHost::show() {
     if (!window_) {
         return;
     }
     Window& w = *window_;
+    const bool redrawAll = w.stale || paletteChanged_;
     // A frame that changed nothing costs nothing: most frames of a resting picture end here.
-    if (!w.stale && !paletteChanged_ && w.shown == display_) {
+    if (!redrawAll && w.shown == display_) {
         return;
     }
-    std::array<std::uint32_t, 256> argb{};
-    for (std::size_t pixel = 0; pixel < argb.size(); ++pixel) {
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) {
+        return;
+    }
+    const Letterbox area = letterboxIn(surface->w, surface->h);
+    if (area.width <= 0 || area.height <= 0) {
+        return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return;
+    }
+    if (redrawAll) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)); // the bars
+    }
+
+    // Four-byte surfaces take the colours straight; others get ARGB rows converted by SDL.
+    const bool direct = surface->format->BytesPerPixel == 4;
+    std::array<std::uint32_t, 256> colour{};
+    for (std::size_t pixel = 0; pixel < colour.size(); ++pixel) {
         const auto rgb = palette_.rgb(static_cast<std::uint8_t>(pixel));
-        argb[pixel] = 0xFF000000u | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) |
-                      std::uint32_t{rgb[2]};
+        colour[pixel] = direct ? SDL_MapRGB(surface->format, rgb[0], rgb[1], rgb[2])
+                               : 0xFF000000u | (std::uint32_t{rgb[0]} << 16) |
+                                     (std::uint32_t{rgb[1]} << 8) | std::uint32_t{rgb[2]};
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) {
-        return;
+    // Nearest neighbour: each window column and row of the area shows one picture pixel.
+    std::vector<int> sourceColumn(static_cast<std::size_t>(area.width));
+    for (int x = 0; x < area.width; ++x) {
+        sourceColumn[static_cast<std::size_t>(x)] = x * screenWidth / area.width;
     }
-    for (int y = 0; y < screenHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                     static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* source = display_.data() + static_cast<std::ptrdiff_t>(y) * screenWidth;
-        for (int x = 0; x < screenWidth; ++x) {
-            row[x] = argb[source[x]];
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(area.width));
+    std::vector<SDL_Rect> changed;
+    const int bytesPerPixel = surface->format->BytesPerPixel;
+    int pictureRow = -1;
+    for (int y = 0; y < area.height; ++y) {
+        const int sourceRow = y * screenHeight / area.height;
+        const std::size_t start = static_cast<std::size_t>(sourceRow) * screenWidth;
+        if (!redrawAll &&
+            std::equal(display_.begin() + static_cast<std::ptrdiff_t>(start),
+                       display_.begin() + static_cast<std::ptrdiff_t>(start + screenWidth),
+                       w.shown.begin() + static_cast<std::ptrdiff_t>(start))) {
+            continue;
+        }
+        if (sourceRow != pictureRow) {
+            for (int x = 0; x < area.width; ++x) {
+                row[static_cast<std::size_t>(x)] =
+                    colour[display_[start + static_cast<std::size_t>(
+                                                sourceColumn[static_cast<std::size_t>(x)])]];
+            }
+            pictureRow = sourceRow;
+        }
+        auto* target = static_cast<std::uint8_t*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(area.y + y) * surface->pitch +
+                       static_cast<std::ptrdiff_t>(area.x) * bytesPerPixel;
+        if (direct) {
+            std::memcpy(target, row.data(), row.size() * sizeof row[0]);
+        } else {
+            SDL_ConvertPixels(area.width, 1, SDL_PIXELFORMAT_ARGB8888, row.data(), area.width * 4,
+                              surface->format->format, target, surface->pitch);
+        }
+        // Neighbouring changed rows go to the screen as one rectangle.
+        if (!changed.empty() && changed.back().y + changed.back().h == area.y + y) {
+            ++changed.back().h;
+        } else {
+            changed.push_back(SDL_Rect{area.x, area.y + y, area.width, 1});
         }
     }
-    SDL_UnlockTexture(w.texture);
-
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
-    const Letterbox area = letterboxIn(outputWidth, outputHeight);
-    const SDL_Rect target{area.x, area.y, area.width, area.height};
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, &target);
-    SDL_RenderPresent(w.renderer);
-
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    if (redrawAll) {
+        SDL_UpdateWindowSurface(w.window);
+    } else if (!changed.empty()) {
+        SDL_UpdateWindowSurfaceRects(w.window, changed.data(), static_cast<int>(changed.size()));
+    }
     w.shown = display_;
     w.stale = false;
     paletteChanged_ = false;
 }
 
-void SdlHost::installScanCodeHandler(ScanCodeHandler* handler) { handler_ = handler; }
+void SdlHost::installScanCodeHandler(ScanCodeHandler* handler) {
+    handler_ = handler;
+}
 
 void SdlHost::deliver(std::uint8_t scanByte) {
     if (handler_ != nullptr) {
@@ -279,10 +364,6 @@ void SdlHost::handleEvent(const SDL_Event& event) {
             break;
         }
         break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        window_->stale = true;
-        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const SDL_Keysym& key = event.key.keysym;
@@ -311,7 +392,8 @@ void SdlHost::handleEvent(const SDL_Event& event) {
 
 void SdlHost::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_->window, fullscreen ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+    SDL_SetWindowFullscreen(window_->window,
+                            fullscreen ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
     window_->stale = true;
 }
 
@@ -326,8 +408,8 @@ void SdlHost::writeScreenshot() const {
             continue;
         }
         if (claimed < 0) {
-            std::cerr << "tavolen: cannot write screenshot " << name << ": "
-                      << std::strerror(errno) << '\n';
+            std::cerr << "tavolen: cannot write screenshot " << name << ": " << std::strerror(errno)
+                      << '\n';
             return;
         }
         ::close(claimed);
@@ -343,7 +425,8 @@ void SdlHost::writeScreenshot() const {
     std::cerr << "tavolen: no free screenshot name left\n";
 }
 
-void SdlHost::resetMouse() {}
+void SdlHost::resetMouse() {
+}
 
 MouseState SdlHost::readMouse() {
     pumpInput();
@@ -369,7 +452,9 @@ MouseState SdlHost::readMouse() {
     return mouse_;
 }
 
-void SdlHost::writeLine(std::string_view text, bool yellow) { writeConsoleLine(text, yellow); }
+void SdlHost::writeLine(std::string_view text, bool yellow) {
+    writeConsoleLine(text, yellow);
+}
 
 void SdlHost::seedRandom() {
     if (options_.seed) {
@@ -379,6 +464,8 @@ void SdlHost::seedRandom() {
     }
 }
 
-std::int32_t SdlHost::random(std::int32_t bound) { return random_.below(bound); }
+std::int32_t SdlHost::random(std::int32_t bound) {
+    return random_.below(bound);
+}
 
 } // namespace tavolen

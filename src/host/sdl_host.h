@@ -16,9 +16,9 @@ union SDL_Event;
 namespace tavolen {
 
 struct SdlHostOptions {
-    int scale = 3;                      // window of 320 * scale x 240 * scale
-    bool fullscreen = false;            // start in fullscreen
-    std::optional<std::uint32_t> seed;  // --seed; otherwise the time of day
+    int scale = 3;                     // window of 320 * scale x 240 * scale
+    bool fullscreen = false;           // start in fullscreen
+    std::optional<std::uint32_t> seed; // --seed; otherwise the time of day
 };
 
 // No display could be opened: main prints the message on one line and exits non-zero.
