@@ -52,6 +52,8 @@ shoot hockey 150 "$both" '5 key down N
 
 shoot handball 150 '' '5 key down N
 7 key up N
+8 key down U
+40 key up U
 30 key down W
 36 key up W
 40 key down T

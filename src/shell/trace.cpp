@@ -74,7 +74,8 @@ TraceWriter::TraceWriter(const std::filesystem::path& path)
 }
 
 void TraceWriter::write(std::int64_t frame, std::int32_t ticks, const Console& console) {
-    out_ << traceRow(frame, ticks, console) << '\n';
+    // One line a frame, flushed, so the trace can be followed while the window runs.
+    out_ << traceRow(frame, ticks, console) << '\n' << std::flush;
     if (!out_) {
         throw RuntimeError(errorDiskWrite, path_.string() + " (write)");
     }

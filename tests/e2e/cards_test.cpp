@@ -215,7 +215,7 @@ TEST(HandballCard, TheFrontWallAndThePlayerReturnTheBall) {
     EXPECT_GE(t.changes("latch30", 12), 60);
     int wallTurns = 0;
     for (std::size_t f = 13; f < t.frames(); ++f) {
-        ASSERT_EQ(t.at(f, "player2On"), 0) << "player 2 has no place on this court";
+        ASSERT_EQ(t.at(f, "player2On"), 1) << "the thrower's knobs must keep moving";
         ASSERT_EQ(t.at(f, "wallOn"), 1);
         if (t.at(f, "latch30") != t.at(f - 1, "latch30")) {
             const bool towardPlayer = t.at(f, "latch30") == 1;
@@ -240,6 +240,32 @@ TEST(HandballCard, AMissedBallRestsAtTheLeftUntilZServesIt) {
     EXPECT_EQ(t.at(199, "latch30"), 1);
     EXPECT_EQ(t.at(210, "latch30"), 0);
     EXPECT_GT(t.at(230, "ballH"), t.at(205, "ballH"));
+}
+
+// The thrower's English knob picks the height of every rebound from the wall.
+TEST(HandballCard, TheThrowersEnglishAimsTheRebound) {
+    // Height of the ball when it first comes back to the striker, with the thrower's knob
+    // turned down (P) or up (L) before the serve.
+    auto reboundHeight = [](const std::string& aimKey) {
+        ScratchDir dir;
+        const CardRun run = runCard(dir, "handball", 400,
+                                    "2 key down " + aimKey + "\n40 key up " + aimKey +
+                                        "\n50 key down N\n52 key up N\n",
+                                    "AUTO1=1\n");
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
+        const Trace& t = run.trace;
+        for (std::size_t f = 53; f < t.frames(); ++f) {
+            if (t.at(f - 1, "latch30") == 1 && t.at(f, "latch30") == 0) {
+                return t.at(f, "ballV"); // the striker's return: the rebound has arrived
+            }
+        }
+        ADD_FAILURE() << "no rebound reached the striker";
+        return 0;
+    };
+    const int low = reboundHeight("P");
+    const int high = reboundHeight("L");
+    EXPECT_LT(low, 1500);
+    EXPECT_GT(high, 4500);
 }
 
 // ---- cat and mouse: a catch hides the mouse until a reset -------------------------------------
