@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +48,16 @@ std::int32_t RandomGenerator::below(std::int32_t bound) {
         draw = static_cast<std::uint32_t>(engine_());
     } while (draw > limit);
     return static_cast<std::int32_t>(draw % range);
+}
+
+std::optional<std::int64_t> parseWholeNumber(std::string_view text, std::int64_t low, std::int64_t high) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low ||
+        value > high) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::int32_t ticksSinceMidnight(double secondsSinceMidnight) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <span>
 #include <stdexcept>
@@ -114,6 +115,10 @@ class RandomGenerator {
   private:
     std::mt19937 engine_{5489u};
 };
+
+// A whole decimal number (an optional minus sign, then digits only) within low..high, or nothing:
+// the command line's and the script's numbers.
+std::optional<std::int64_t> parseWholeNumber(std::string_view text, std::int64_t low, std::int64_t high);
 
 // The BIOS tick count of a moment of local time: whole ticks since local midnight.
 std::int32_t ticksSinceMidnight(double secondsSinceMidnight);

@@ -1,8 +1,9 @@
 #include "host/script.h"
 
 #include <array>
-#include <charconv>
 #include <sstream>
+
+#include "host/host.h"
 
 namespace tavolen {
 
@@ -16,16 +17,6 @@ std::string lowerCased(std::string_view text) {
         }
     }
     return lower;
-}
-
-std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t low, std::int64_t high) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low ||
-        value > high) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 struct NamedKey {
@@ -62,12 +53,12 @@ std::optional<std::uint8_t> scanCodeOfKeyName(std::string_view name) {
         return letterCodes[static_cast<std::size_t>(key[0] - 'a')];
     }
     if (key.size() >= 2 && key[0] == 'f') {
-        if (auto n = wholeNumber(std::string_view(key).substr(1), 1, 10)) {
+        if (auto n = parseWholeNumber(std::string_view(key).substr(1), 1, 10)) {
             return static_cast<std::uint8_t>(0x3B + (*n - 1)); // F1..F10
         }
     }
     if (key.rfind("scan:", 0) == 0) {
-        if (auto n = wholeNumber(std::string_view(key).substr(5), 1, 127)) {
+        if (auto n = parseWholeNumber(std::string_view(key).substr(5), 1, 127)) {
             return static_cast<std::uint8_t>(*n);
         }
     }
@@ -97,7 +88,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
         };
         ScriptCommand command;
         command.line = lineNumber;
-        const auto tick = wholeNumber(words[0], 0, INT64_MAX / 2);
+        const auto tick = parseWholeNumber(words[0], 0, INT64_MAX / 2);
         if (!tick) {
             throw fail("'" + words[0] + "' is not a tick count");
         }
@@ -128,8 +119,8 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
             if (words.size() != 4) {
                 throw fail("expected: TICK mouse X Y");
             }
-            const auto x = wholeNumber(words[2], 0, 65535);
-            const auto y = wholeNumber(words[3], 0, 65535);
+            const auto x = parseWholeNumber(words[2], 0, 65535);
+            const auto y = parseWholeNumber(words[3], 0, 65535);
             if (!x || !y) {
                 throw fail("the pointer position must be two whole numbers 0..65535");
             }

@@ -1,25 +1,8 @@
 #include "shell/command_line.h"
 
-#include <charconv>
-
 #include "host/host.h"
 
 namespace tavolen {
-
-namespace {
-
-// A whole decimal number within low..high, or nothing.
-std::optional<std::int64_t> parseNumber(const std::string& text, std::int64_t low, std::int64_t high) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low ||
-        value > high) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-} // namespace
 
 std::string usageText() {
     return "Usage: tavolen [options] [CARD]\n"
@@ -63,7 +46,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             if (!value(text)) {
                 return std::nullopt;
             }
-            auto parsed = parseNumber(text, low, high);
+            auto parsed = parseWholeNumber(text, low, high);
             if (!parsed) {
                 line.error = "bad value '" + text + "' for " + argument + " (a whole number " +
                              std::to_string(low) + ".." + std::to_string(high) + ")";
