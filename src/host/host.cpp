@@ -111,9 +111,7 @@ void replaceFileAtomically(const std::filesystem::path& path, std::span<const st
     const std::filesystem::path temporary = path.string() + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
-        throw RuntimeError(openErrorNumber(errno) == errorFileNotFound ? errorFileNotFound
-                                                                        : errorAccessDenied,
-                           path.string() + " (rewrite)");
+        throw RuntimeError(openErrorNumber(errno), path.string() + " (rewrite)");
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
